@@ -15,8 +15,9 @@ struct Saida {
 };
 
 // Runs the remessa binary in dir with the clock fixed; stdin is not a terminal.
-Saida roda(const std::string& dir, const std::string& args) {
-  const std::string cmd = "cd '" + dir + "' && '" REMESSA_BINARY "' --agora '2026-12-08 10:30:00' " + args +
+Saida roda(const std::string& dir, const std::string& args, const std::string& env = "") {
+  const std::string cmd = "cd '" + dir + "' && " + env +
+                          " '" REMESSA_BINARY "' --agora '2026-12-08 10:30:00' " + args +
                           " </dev/null 2>err.txt >out.txt";
   int st = std::system(cmd.c_str());
   auto ler = [&](const char* f) {
@@ -320,4 +321,16 @@ TEST_F(Cli, ReturnFilesCloseTheLoop) {
   auto v = roda(dir, "ver demo-out/retorno-237-001.ret");
   EXPECT_EQ(v.rc, 0) << v.out;
   EXPECT_NE(v.out.find("Bradesco 400, 3 ocorrência(s)"), std::string::npos) << v.out;
+}
+
+// The store named once in the environment, --db still winning; a connection
+// string is told apart from a missing file.
+TEST_F(Cli, TheStoreComesFromTheEnvironmentUnlessGiven) {
+  ASSERT_EQ(roda(dir, "--db loja.db init --demo").rc, 0);
+  EXPECT_NE(roda(dir, "empresas", "REMESSA_DB=loja.db").out.find("01"), std::string::npos);
+  EXPECT_EQ(roda(dir, "--db outra.db empresas", "REMESSA_DB=loja.db").rc, 1);
+  auto pg = roda(dir, "empresas", "REMESSA_DB='postgresql://op:segredo@localhost/remessa'");
+  EXPECT_EQ(pg.rc, 1);
+  EXPECT_NE(pg.err.find("PostgreSQL"), std::string::npos) << pg.err;
+  EXPECT_EQ(pg.err.find("segredo"), std::string::npos) << pg.err;
 }
